@@ -13,9 +13,24 @@
 
 #include <art/artbook.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qd::palette {
+
+namespace {
+bool shortcuts = true;
+} // namespace
+
+void setRepaintShortcuts(bool on)
+{
+    shortcuts = on;
+}
+
+bool repaintShortcuts()
+{
+    return shortcuts;
+}
 
 namespace {
 QString textFamily()
@@ -46,14 +61,122 @@ PanelWidget::PanelWidget(const QString &look, QWidget *parent) : QWidget(parent)
         setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QColor PanelWidget::fillColor() const
+{
+    const LookSet &looks = LookSet::instance();
+    return m_look == QLatin1String("calloutpanelstyle")
+               ? looks.color(m_look, QStringLiteral("fill"))
+               : looks.color(QStringLiteral("plainpanel"), QStringLiteral("fill"));
+}
+
+QRect PanelWidget::opaqueInterior() const
+{
+    const LookSet &looks = LookSet::instance();
+    const bool callout = m_look == QLatin1String("calloutpanelstyle");
+    if (fillColor().alpha() != 255)
+        return {};
+    if (!callout)
+        return rect();
+    // The body is a rounded rectangle below the pointer; one unit more than the corner radius
+    // inside it every pixel is the fill, under any transform the panel is drawn with.
+    const QSizeF size = designSize();
+    const double pointerL = looks.number(m_look, QStringLiteral("pointerLength"), 11);
+    const double inset = looks.number(m_look, QStringLiteral("radius"), 5) + 1.5;
+    const double sx = width() / size.width(), sy = height() / size.height();
+    const int left = int(std::ceil(inset * sx)), top = int(std::ceil((pointerL + inset) * sy));
+    const int right = int(std::floor((size.width() - inset) * sx));
+    const int bottom = int(std::floor((size.height() - inset) * sy));
+    if (right <= left || bottom <= top)
+        return {};
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+bool PanelWidget::showsPlainFill(const QRect &area) const
+{
+    if (fillColor().alpha() != 255)
+        return false;
+    if (m_look != QLatin1String("calloutpanelstyle"))
+        return rect().contains(area);
+    // Inside the body's outline (a pen one unit wide on its edge, half a unit in from the panel's
+    // own edge, the pointer standing on top) lies a rounded rectangle of nothing but fill. It is
+    // convex, so an area with a pixel's margin around it lies inside when its four corners do.
+    const LookSet &looks = LookSet::instance();
+    const QSizeF size = designSize();
+    const double pointerL = looks.number(m_look, QStringLiteral("pointerLength"), 11);
+    const double radius = looks.number(m_look, QStringLiteral("radius"), 5) - 0.5;
+    const QRectF inner(1.0, pointerL + 0.5, size.width() - 2.0, size.height() - pointerL - 1.5);
+    const double sx = width() / size.width(), sy = height() / size.height();
+    const QRectF margined = QRectF(area).adjusted(-1, -1, 1, 1);
+    for (const QPointF &pixel :
+         {margined.topLeft(), margined.topRight(), margined.bottomLeft(), margined.bottomRight()}) {
+        const QPointF p(pixel.x() / sx, pixel.y() / sy);
+        if (!inner.contains(p))
+            return false;
+        const double cx = std::clamp(p.x(), inner.left() + radius, inner.right() - radius);
+        const double cy = std::clamp(p.y(), inner.top() + radius, inner.bottom() - radius);
+        if (std::hypot(p.x() - cx, p.y() - cy) > radius)
+            return false;
+    }
+    return true;
+}
+
+QRegion PanelWidget::coveredByChildPanels(const QWidget *w)
+{
+    QRegion covered;
+    if (!shortcuts)
+        return covered;
+    for (QObject *child : w->children()) {
+        auto *panel = qobject_cast<PanelWidget *>(child);
+        if (panel && !panel->isHidden())
+            covered += panel->opaqueInterior().translated(panel->pos());
+    }
+    return covered;
+}
+
 void PanelWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    // Shown child panels paint their own opaque interiors over this one's in the same pass.
+    const QRegion covered = coveredByChildPanels(this);
+    if (!covered.isEmpty())
+        p.setClipRegion(QRegion(rect()) - covered);
     const LookSet &looks = LookSet::instance();
     if (m_look != QLatin1String("calloutpanelstyle")) {
         p.fillRect(rect(), looks.color(QStringLiteral("plainpanel"), QStringLiteral("fill")));
         return;
     }
+    const QRect inner = opaqueInterior();
+    if (!shortcuts || devicePixelRatioF() != 1.0 || inner.isEmpty()) {
+        drawCallout(p);
+        return;
+    }
+    // The interior is one colour; only the rim, with its outline, corners and pointer, needs
+    // the antialiased outline, and that is drawn once per size into four strips around it.
+    if (m_rim.size != size()) {
+        m_rim.size = size();
+        const QRect strips[4] = {QRect(0, 0, width(), inner.top()),
+                                 QRect(0, inner.bottom() + 1, width(), height() - inner.bottom() - 1),
+                                 QRect(0, inner.top(), inner.left(), inner.height()),
+                                 QRect(inner.right() + 1, inner.top(), width() - inner.right() - 1, inner.height())};
+        for (int i = 0; i < 4; ++i) {
+            m_rim.at[i] = strips[i].topLeft();
+            m_rim.strip[i] = QImage(strips[i].size(), QImage::Format_ARGB32_Premultiplied);
+            m_rim.strip[i].fill(Qt::transparent);
+            QPainter sp(&m_rim.strip[i]);
+            // A whole-pixel shift: the outline falls on the very pixels it would on the window.
+            sp.translate(-strips[i].topLeft());
+            drawCallout(sp);
+        }
+        ++m_rimDraws;
+    }
+    p.fillRect(inner, looks.color(m_look, QStringLiteral("fill")));
+    for (int i = 0; i < 4; ++i)
+        p.drawImage(m_rim.at[i], m_rim.strip[i]);
+}
+
+void PanelWidget::drawCallout(QPainter &p)
+{
+    const LookSet &looks = LookSet::instance();
     if (m_callout.isEmpty()) {
         const QSizeF size = designSize();
         const double pointerW = looks.number(m_look, QStringLiteral("pointerWidth"), 23);
@@ -82,6 +205,7 @@ struct PictureWidget::Render
 {
     QString art;
     QSize pixels;
+    QColor backdrop;
     QMutex mutex;
     QWaitCondition finished;
     enum { Queued, Running, Done } state = Queued;
@@ -99,6 +223,18 @@ struct PictureWidget::Render
     void runClaimed()
     {
         QImage result = qd::art::ArtBook::instance().render(art, pixels);
+        if (backdrop.isValid()) {
+            // Laid on its backdrop once here with the very blend the window would use, the
+            // picture is copied, not blended, at every repaint. (The panel still fills beneath
+            // it: were the picture marked opaque, the paint that finds its backdrop gone would
+            // come too late to have the panel draw there.)
+            QImage opaque(pixels, QImage::Format_ARGB32_Premultiplied);
+            opaque.fill(backdrop);
+            QPainter p(&opaque);
+            p.drawImage(QPoint(0, 0), result);
+            p.end();
+            result = std::move(opaque);
+        }
         QMutexLocker lock(&mutex);
         image = std::move(result);
         state = Done;
@@ -132,16 +268,36 @@ QSize PictureWidget::pixelSize() const
     return (QSizeF(size()) * devicePixelRatioF()).toSize();
 }
 
-bool PictureWidget::needsRender(const QSize &pixels) const
+QColor PictureWidget::backdrop() const
 {
-    return !pixels.isEmpty() && m_cache.size() != pixels && !(m_render && m_render->pixels == pixels);
+    // Known only where the picture lies on its panel's one-colour interior with nothing shown
+    // beneath it, in whole pixels.
+    auto *panel = qobject_cast<const PanelWidget *>(parentWidget());
+    if (!shortcuts || !panel || devicePixelRatioF() != 1.0 || !panel->showsPlainFill(geometry()))
+        return {};
+    for (QObject *child : panel->children()) {
+        if (child == this)
+            break;
+        auto *below = qobject_cast<QWidget *>(child);
+        if (below && !below->isHidden() && below->geometry().intersects(geometry()))
+            return {};
+    }
+    return panel->fillColor();
 }
 
-void PictureWidget::startRender(const QSize &pixels)
+bool PictureWidget::needsRender(const QSize &pixels, const QColor &backdrop) const
+{
+    if (pixels.isEmpty() || (m_cache.size() == pixels && m_cacheBackdrop == backdrop))
+        return false;
+    return !(m_render && m_render->pixels == pixels && m_render->backdrop == backdrop);
+}
+
+void PictureWidget::startRender(const QSize &pixels, const QColor &backdrop)
 {
     auto render = std::make_shared<Render>();
     render->art = m_art;
     render->pixels = pixels;
+    render->backdrop = backdrop;
     m_render = render;
     QThreadPool::globalInstance()->start([render] {
         if (render->claim())
@@ -154,21 +310,28 @@ void PictureWidget::paintEvent(QPaintEvent *)
     const QSize pixels = pixelSize();
     if (pixels.isEmpty())
         return;
-    if (m_cache.size() != pixels) {
-        if (!m_render || m_render->pixels != pixels) {
+    const QColor ground = backdrop();
+    if (m_cache.size() != pixels || m_cacheBackdrop != ground) {
+        if (!m_render || m_render->pixels != pixels || m_render->backdrop != ground) {
             // The first of this window's pictures to paint at a new size: its shown siblings
             // that also need drawing start now, side by side, and paint in turn after it.
             for (PictureWidget *other : window()->findChildren<PictureWidget *>()) {
-                if (other != this && other->isVisible() && other->needsRender(other->pixelSize()))
-                    other->startRender(other->pixelSize());
+                if (other == this || !other->isVisible())
+                    continue;
+                const QSize otherPixels = other->pixelSize();
+                const QColor otherGround = other->backdrop();
+                if (other->needsRender(otherPixels, otherGround))
+                    other->startRender(otherPixels, otherGround);
             }
             m_render = std::make_shared<Render>();
             m_render->art = m_art;
             m_render->pixels = pixels;
+            m_render->backdrop = ground;
         }
         const std::shared_ptr<Render> render = std::move(m_render);
         m_cache = QPixmap::fromImage(render->take());
         m_cache.setDevicePixelRatio(devicePixelRatioF());
+        m_cacheBackdrop = ground;
         ++m_renderCount;
     }
     QPainter p(this);
@@ -258,19 +421,70 @@ void PaletteButton::fadeOut()
     }
 }
 
+void PaletteButton::setBold(bool bold)
+{
+    m_bold = bold;
+    m_face = QImage();
+    update();
+}
+
+void PaletteButton::setCornerRadius(double radius)
+{
+    m_radius = radius;
+    m_face = QImage();
+    update();
+}
+
+void PaletteButton::setFontSize(double size)
+{
+    m_fontSize = size;
+    m_face = QImage();
+    update();
+}
+
 void PaletteButton::paintEvent(QPaintEvent *)
 {
     // A transparent round key away from the pointer shows nothing; a window repaint passes
     // hundreds of them, so none of them starts a painter.
     if (m_fade && m_hover <= 0)
         return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    if (m_look == QLatin1String("transparentcirclebuttonstyle")) {
+    if (m_fade) {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
         paintTransparentCircle(p);
         return;
     }
+    if (!shortcuts) {
+        QPainter p(this);
+        paintFace(p);
+        return;
+    }
+    const qreal dpr = devicePixelRatioF();
+    const FaceState state{(QSizeF(size()) * dpr).toSize(), isDown(), isChecked(), text()};
+    if (state.pixels.isEmpty())
+        return;
+    if (m_face.isNull() || state != m_faceState) {
+        // Drawn in the widget's own pixel grid, so the face is the very drawing the widget would
+        // make on the window; only where the face's edge is partly covered does blending it
+        // afterwards round differently, by at most one level in 255.
+        QImage face(state.pixels, QImage::Format_ARGB32_Premultiplied);
+        face.setDevicePixelRatio(dpr);
+        face.fill(Qt::transparent);
+        QPainter fp(&face);
+        paintFace(fp);
+        fp.end();
+        m_face = std::move(face);
+        m_faceState = state;
+        ++m_faceDraws;
+    }
+    QPainter p(this);
+    p.drawImage(QPointF(0, 0), m_face);
+}
+
+void PaletteButton::paintFace(QPainter &p)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
     applyDesignTransform(p, this);
     const QSizeF size = designSize();
     if (m_look == QLatin1String("segmentedbuttonmiddle"))

@@ -13,6 +13,14 @@
 
 namespace qd::palette {
 
+// Repaints take shortcuts: drawn looks keep their face as an image, callout panels their rim,
+// pictures are laid on the one colour beneath them, and what a shown child panel covers is not
+// drawn under it. They draw what drawing everything afresh draws, to within one level of 255
+// where a kept layer's partly covered edge is blended; switched off, everything is drawn afresh,
+// which tests compare against.
+void setRepaintShortcuts(bool on);
+bool repaintShortcuts();
+
 // Every drawn control paints in its own design units: the widget's pixel size divided
 // by its design size gives the scale, so nested, non-uniform scales need no bookkeeping
 // in the painting code.
@@ -38,16 +46,41 @@ class PanelWidget : public QWidget, public DesignSized
 public:
     PanelWidget(const QString &look, QWidget *parent);
     QString look() const { return m_look; }
+    QColor fillColor() const;
+    // The part of the panel, in its own pixels, that its drawing covers with an opaque fill
+    // whatever lies beneath; empty where there is none.
+    QRect opaqueInterior() const;
+    // Whether every pixel of area, in the panel's own, shows nothing but its fill colour: no
+    // outline, no edge blended with what lies beneath.
+    bool showsPlainFill(const QRect &area) const;
+    // What w's shown panel children cover opaquely, in w's pixels: w need not draw there, as
+    // they paint over it in the same pass. Drawing less at 4K, not drawing differently.
+    static QRegion coveredByChildPanels(const QWidget *w);
+
+    // How often the callout's rim has been drawn: once per size, however often it repaints.
+    int rimDrawCount() const { return m_rimDraws; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    void drawCallout(QPainter &p);
+
     QString m_look;
     // The callout's outline in design units, built once: a repaint of a key's hover disc
-    // repaints the panel beneath it, which should not rebuild the path each time. (A pixmap
-    // cache would cost a whole window's worth of memory for the root panel on a 4K screen.)
+    // repaints the panel beneath it, which should not rebuild the path each time.
     QPainterPath m_callout;
+    // The callout's rim around its one-colour interior, as four strips at the panel's size:
+    // a thin frame's worth of memory, where a picture of the whole panel would cost a window's
+    // worth on a 4K screen.
+    struct Rim
+    {
+        QSize size;
+        QPoint at[4];
+        QImage strip[4];
+    };
+    Rim m_rim;
+    int m_rimDraws = 0;
 };
 
 // A picture stretched to its rectangle, x and y independently. Drawn from vectors at
@@ -63,6 +96,9 @@ public:
     ~PictureWidget() override;
     QString art() const { return m_art; }
     int renderCount() const { return m_renderCount; }
+    // The one colour the picture lies on, where its panel's interior is all that is beneath
+    // it; the picture is then drawn laid on it, opaque. Invalid elsewhere.
+    QColor backdrop() const;
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -70,11 +106,12 @@ protected:
 private:
     struct Render;
     QSize pixelSize() const;
-    bool needsRender(const QSize &pixels) const;
-    void startRender(const QSize &pixels);
+    bool needsRender(const QSize &pixels, const QColor &backdrop) const;
+    void startRender(const QSize &pixels, const QColor &backdrop);
 
     QString m_art;
     QPixmap m_cache;
+    QColor m_cacheBackdrop;
     std::shared_ptr<Render> m_render;
     int m_renderCount = 0;
 };
@@ -88,11 +125,14 @@ public:
     PaletteButton(const QString &look, QWidget *parent);
 
     QString look() const { return m_look; }
-    void setBold(bool bold) { m_bold = bold; }
-    void setCornerRadius(double radius) { m_radius = radius; }
-    void setFontSize(double size) { m_fontSize = size; }
+    void setBold(bool bold);
+    void setCornerRadius(double radius);
+    void setFontSize(double size);
     // 0 when the pointer is away, 1 when the hover fade has finished.
     double hoverProgress() const { return m_hover; }
+    // How often the face of a drawn look (push button, segmented key, check box, arrow) has been
+    // drawn: once per size, state and text, however often the window repaints.
+    int faceDrawCount() const { return m_faceDraws; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -104,6 +144,7 @@ protected:
 private:
     bool drawsPressedState() const;
     void fadeOut();
+    void paintFace(QPainter &p);
     void paintTransparentCircle(QPainter &p);
     void paintPushButton(QPainter &p, const QSizeF &size);
     void paintSegmented(QPainter &p, const QSizeF &size);
@@ -117,6 +158,20 @@ private:
     double m_hover = 0;
     bool m_tapping = false;
     QVariantAnimation *m_fade = nullptr;
+
+    // The drawn looks keep their face as an image: at 4K a face's gradient and large text cost
+    // far more to draw than to copy, and a window repaint passes every one of them.
+    struct FaceState
+    {
+        QSize pixels;
+        bool down = false;
+        bool checked = false;
+        QString text;
+        bool operator==(const FaceState &) const = default;
+    };
+    QImage m_face;
+    FaceState m_faceState;
+    int m_faceDraws = 0;
 };
 
 // A white, thin-framed box that shows one picture fitted inside, proportions kept.

@@ -41,6 +41,9 @@ FormWindow::FormWindow(const QString &instanceName, QWidget *parent) : QWidget(p
 {
     setObjectName(instanceName);
     setAttribute(Qt::WA_QuitOnClose, false);
+    // The window fills every pixel itself (paintEvent), so the system background beneath would
+    // only be painted over.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 FormWindow::~FormWindow()
@@ -337,6 +340,9 @@ void FormWindow::closeEvent(QCloseEvent *event)
 void FormWindow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    const QRegion covered = PanelWidget::coveredByChildPanels(this);
+    if (!covered.isEmpty())
+        p.setClipRegion(QRegion(rect()) - covered);
     p.fillRect(rect(), LookSet::instance().color(QStringLiteral("window"), QStringLiteral("fill")));
 }
 

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSignalSpy>
@@ -28,7 +29,9 @@
 
 using namespace qd::test::running;
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 
 using qd::palette::FormWindow;
 using qd::palette::WindowSet;
@@ -40,6 +43,50 @@ QSizeF expectedScale(QSize screen)
 {
     return QSizeF(float(screen.width() / 1024.0), float(screen.height() / 720.0));
 }
+
+// The largest difference of one colour channel between two pictures of one size, and where the
+// pixels that differ by more than `allowed` lie.
+int largestDifference(const QImage &a, const QImage &b, int allowed, QRect *where)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32), y = b.convertToFormat(QImage::Format_ARGB32);
+    int largest = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            const int d =
+                std::max({std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
+                          std::abs(qBlue(p[col]) - qBlue(q[col])), std::abs(qAlpha(p[col]) - qAlpha(q[col]))});
+            largest = std::max(largest, d);
+            if (d > allowed)
+                *where |= QRect(col, row, 1, 1);
+        }
+    }
+    return largest;
+}
+
+// A window as the repaint shortcuts draw it, twice (the second time from what the first kept),
+// against the same window drawn afresh: the same to within the rounding of a blended edge.
+#define QD_VERIFY_DRAWN_AS_AFRESH(window, what)                                                                        \
+    do {                                                                                                               \
+        qd::palette::setRepaintShortcuts(true);                                                                        \
+        const QImage first_ = (window)->grab().toImage();                                                              \
+        const QImage kept_ = (window)->grab().toImage();                                                               \
+        qd::palette::setRepaintShortcuts(false);                                                                       \
+        const QImage afresh_ = (window)->grab().toImage();                                                             \
+        qd::palette::setRepaintShortcuts(true);                                                                        \
+        QCOMPARE(first_.size(), afresh_.size());                                                                       \
+        QVERIFY2(first_ == kept_, qPrintable(QString(what) + QStringLiteral(": a second repaint differs")));           \
+        QRect at_;                                                                                                     \
+        const int d_ = largestDifference(first_, afresh_, 2, &at_);                                                    \
+        QVERIFY2(d_ <= 2,                                                                                              \
+                 qPrintable(QString(what) + QStringLiteral(": differs from a fresh drawing by %1 within %2,%3 %4x%5")  \
+                                                .arg(d_)                                                               \
+                                                .arg(at_.x())                                                          \
+                                                .arg(at_.y())                                                          \
+                                                .arg(at_.width())                                                      \
+                                                .arg(at_.height())));                                                  \
+    } while (false)
 
 // The factors are exact float values: compare them exactly, not fuzzily.
 #define QD_COMPARE_SCALE(actual, expected)                                                                             \
@@ -381,24 +428,97 @@ private slots:
         MainClient()->repaint();
         const auto pictures = MainClient()->findChildren<qd::palette::PictureWidget *>();
         QVERIFY(pictures.size() > 10);
-        int shown = 0;
+        int shown = 0, onBackdrop = 0;
         for (auto *picture : pictures) {
             QCOMPARE(picture->renderCount(), picture->isVisible() ? 1 : 0);
             if (!picture->isVisible())
                 continue;
             ++shown;
-            const QImage drawn = qd::art::ArtBook::instance().render(picture->art(), picture->size());
+            QImage drawn = qd::art::ArtBook::instance().render(picture->art(), picture->size());
+            // A picture on a one-colour backdrop is drawn laid on it.
+            const QColor backdrop = picture->backdrop();
+            if (backdrop.isValid()) {
+                ++onBackdrop;
+                QImage laid(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+                laid.fill(backdrop);
+                QPainter(&laid).drawImage(QPoint(0, 0), drawn);
+                drawn = laid;
+            }
             QImage painted(picture->size(), QImage::Format_ARGB32_Premultiplied);
             painted.fill(Qt::transparent);
             picture->render(&painted, QPoint(), QRegion(), QWidget::RenderFlags());
             QVERIFY2(painted == drawn, qPrintable(picture->objectName()));
         }
         QVERIFY(shown > 5 && shown < pictures.size());
+        QVERIFY(onBackdrop > 0);
         MainClient()->repaint();
         for (auto *picture : pictures)
             QCOMPARE(picture->renderCount(), picture->isVisible() ? 1 : 0);
         for (auto *picture : FormMartyries()->findChildren<qd::palette::PictureWidget *>())
             QCOMPARE(picture->renderCount(), 0);
+    }
+
+    void repaintsDrawWhatAFreshDrawingDraws()
+    {
+        // Every window, and the main window through its page flips, a held toggle and a checked
+        // box: nothing a shortcut keeps may outlive the state it was drawn for, and no panel may
+        // leave out what a hidden page no longer covers.
+        MessageCapture messages; // closing the arrange window sends, and no server is there
+        auto &set = WindowSet::instance();
+        for (FormWindow *w : set.windows()) {
+            set.show(w);
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QD_VERIFY_DRAWN_AS_AFRESH(w, w->instanceName());
+            if (w != set.mainWindow())
+                set.close(w);
+        }
+        QTRY_VERIFY(MainClient()->isActiveWindow());
+        const QStringList toggles{QStringLiteral("enallagikatavasi"), QStringLiteral("enallagianavasi"),
+                                  QStringLiteral("CornerButton1"),    QStringLiteral("enallagiIson"),
+                                  QStringLiteral("enallagifthores"),  QStringLiteral("enallagixronikiagogi"),
+                                  QStringLiteral("enallagiMartyries")};
+        for (const QString &toggle : toggles) {
+            qd::test::tapCentre(MainClient(), MainClient()->controlRect(toggle));
+            QD_VERIFY_DRAWN_AS_AFRESH(MainClient(), QStringLiteral("after %1").arg(toggle));
+        }
+        auto *held = MainClient()->control<qd::palette::PaletteButton>(toggles.first());
+        held->setDown(true);
+        QD_VERIFY_DRAWN_AS_AFRESH(MainClient(), QStringLiteral("toggle held down"));
+        held->setDown(false);
+        QD_VERIFY_DRAWN_AS_AFRESH(MainClient(), QStringLiteral("toggle let go"));
+        auto *box = MainClient()->control<qd::palette::PaletteButton>(QStringLiteral("CheckBox1"));
+        box->setChecked(true);
+        QD_VERIFY_DRAWN_AS_AFRESH(MainClient(), QStringLiteral("box checked"));
+        box->setText(QStringLiteral("Πάνω"));
+        QD_VERIFY_DRAWN_AS_AFRESH(MainClient(), QStringLiteral("box with another text"));
+    }
+
+    void keptDrawingsAreMadeOncePerSizeAndState()
+    {
+        auto *toggle = MainClient()->control<qd::palette::PaletteButton>(QStringLiteral("enallagiIson"));
+        auto *root = MainClient()->control<qd::palette::PanelWidget>(QStringLiteral("Panel1"));
+        QVERIFY(toggle && root);
+        MainClient()->repaint();
+        const int faces = toggle->faceDrawCount(), rims = root->rimDrawCount();
+        QVERIFY(faces >= 1 && rims >= 1);
+        for (int i = 0; i < 3; ++i)
+            MainClient()->repaint();
+        QCOMPARE(toggle->faceDrawCount(), faces);
+        QCOMPARE(root->rimDrawCount(), rims);
+        // A new state or a new size draws once more, and only once.
+        toggle->setDown(true);
+        MainClient()->repaint();
+        MainClient()->repaint();
+        QCOMPARE(toggle->faceDrawCount(), faces + 1);
+        toggle->setDown(false);
+        MainClient()->setWindowState(Qt::WindowNoState);
+        MainClient()->resize(MainClient()->size() - QSize(64, 48));
+        QCoreApplication::processEvents();
+        MainClient()->repaint();
+        MainClient()->repaint();
+        QCOMPARE(toggle->faceDrawCount(), faces + 2);
+        QCOMPARE(root->rimDrawCount(), rims + 1);
+        QD_VERIFY_DRAWN_AS_AFRESH(MainClient(), QStringLiteral("after a resize"));
     }
 
 private:
