@@ -169,7 +169,19 @@ void PanelWidget::paintEvent(QPaintEvent *)
         }
         ++m_rimDraws;
     }
-    p.fillRect(inner, looks.color(m_look, QStringLiteral("fill")));
+    // A picture laid on this fill paints every pixel of its rectangle in the same pass; a panel
+    // without child panels leaves those out with plain rectangles, no clip.
+    QRegion interior(inner);
+    if (covered.isEmpty()) {
+        for (QObject *child : children()) {
+            auto *picture = qobject_cast<PictureWidget *>(child);
+            if (picture && !picture->isHidden() && picture->backdrop().isValid())
+                interior -= picture->geometry();
+        }
+    }
+    const QColor fill = looks.color(m_look, QStringLiteral("fill"));
+    for (const QRect &part : interior)
+        p.fillRect(part, fill);
     for (int i = 0; i < 4; ++i)
         p.drawImage(m_rim.at[i], m_rim.strip[i]);
 }
