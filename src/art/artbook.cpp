@@ -15,6 +15,8 @@
 #include <QResource>
 #include <QtEndian>
 
+#include <thread>
+
 namespace qd::art {
 
 namespace {
@@ -37,27 +39,29 @@ const QString kMusicFont = QStringLiteral(":/fonts/NotoMusic-Regular.ttf");
 const QString kTextFont = QStringLiteral(":/fonts/NotoSans-Regular.ttf");
 const QString kBoldFont = QStringLiteral(":/fonts/NotoSans-Bold.ttf");
 
-struct Families
+// Registers the bundled text fonts with the application once, so that widgets can ask for them
+// by family name.
+const QString &textFamilyName()
 {
-    QString music, text;
-};
-
-// Registers the bundled fonts with the application once, so that widgets can ask for them by
-// family name.
-const Families &families()
-{
-    static const Families f = [] {
-        Families r;
-        const int musicId = QFontDatabase::addApplicationFontFromData(resourceBytes(kMusicFont));
+    static const QString family = [] {
         const int textId = QFontDatabase::addApplicationFontFromData(resourceBytes(kTextFont));
         QFontDatabase::addApplicationFontFromData(resourceBytes(kBoldFont));
-        const QStringList mf = QFontDatabase::applicationFontFamilies(musicId);
         const QStringList tf = QFontDatabase::applicationFontFamilies(textId);
-        r.music = mf.isEmpty() ? QStringLiteral("Noto Music") : mf.first();
-        r.text = tf.isEmpty() ? QStringLiteral("Noto Sans") : tf.first();
-        return r;
+        return tf.isEmpty() ? QStringLiteral("Noto Sans") : tf.first();
     }();
-    return f;
+    return family;
+}
+
+// The music font draws nothing by family name: the signs are outlines from the packed book. It is
+// registered only for whoever asks for the family.
+const QString &musicFamilyName()
+{
+    static const QString family = [] {
+        const int musicId = QFontDatabase::addApplicationFontFromData(resourceBytes(kMusicFont));
+        const QStringList mf = QFontDatabase::applicationFontFamilies(musicId);
+        return mf.isEmpty() ? QStringLiteral("Noto Music") : mf.first();
+    }();
+    return family;
 }
 
 struct RawFonts
@@ -265,14 +269,21 @@ ArtBook ArtBook::fromSources()
 const ArtBook &ArtBook::instance()
 {
     static const ArtBook book = [] {
-        families();
+        // Reading the packed book needs no font and no GUI thread, registering the fonts needs
+        // no book: the two run side by side.
         const QByteArray packed = resourceBytes(QStringLiteral(":/artbook.bin"));
+        ArtBook read;
+        QString error = QStringLiteral("no packed book");
+        std::thread reader;
         if (!packed.isEmpty()) {
-            QString error;
-            ArtBook b = fromPacked(packed, &error);
-            if (error.isEmpty())
-                return b;
+            error.clear();
+            reader = std::thread([&] { read = fromPacked(packed, &error); });
         }
+        textFamilyName();
+        if (reader.joinable())
+            reader.join();
+        if (error.isEmpty())
+            return read;
         // A build of the art library alone has no packed book; the sources draw the same.
         return fromSources();
     }();
@@ -389,12 +400,12 @@ QImage ArtBook::render(const QString &id, const QSize &pixels) const
 
 QString ArtBook::musicFamily()
 {
-    return families().music;
+    return musicFamilyName();
 }
 
 QString ArtBook::textFamily()
 {
-    return families().text;
+    return textFamilyName();
 }
 
 namespace {

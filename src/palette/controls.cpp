@@ -49,6 +49,14 @@ QFont designFont(double pixelSize, bool bold)
 }
 } // namespace
 
+bool DesignSized::keepsLayers(const QWidget *self) const
+{
+    // Below two pixels a unit, drawing a face or a rim afresh costs little and the image kept
+    // for it would cost memory on every screen; at 4K it is the other way round.
+    const double scale = std::min(self->width() / m_designSize.width(), self->height() / m_designSize.height());
+    return shortcuts && scale * self->devicePixelRatioF() >= 2.0;
+}
+
 void DesignSized::applyDesignTransform(QPainter &painter, const QWidget *self) const
 {
     painter.scale(self->width() / m_designSize.width(), self->height() / m_designSize.height());
@@ -146,7 +154,8 @@ void PanelWidget::paintEvent(QPaintEvent *)
         return;
     }
     const QRect inner = opaqueInterior();
-    if (!shortcuts || devicePixelRatioF() != 1.0 || inner.isEmpty()) {
+    if (!keepsLayers(this) || devicePixelRatioF() != 1.0 || inner.isEmpty()) {
+        m_rim = Rim();
         drawCallout(p);
         return;
     }
@@ -236,16 +245,12 @@ struct PictureWidget::Render
     {
         QImage result = qd::art::ArtBook::instance().render(art, pixels);
         if (backdrop.isValid()) {
-            // Laid on its backdrop once here with the very blend the window would use, the
-            // picture is copied, not blended, at every repaint. (The panel still fills beneath
-            // it: were the picture marked opaque, the paint that finds its backdrop gone would
-            // come too late to have the panel draw there.)
-            QImage opaque(pixels, QImage::Format_ARGB32_Premultiplied);
-            opaque.fill(backdrop);
-            QPainter p(&opaque);
-            p.drawImage(QPoint(0, 0), result);
-            p.end();
-            result = std::move(opaque);
+            // Laid on its backdrop once here, in place, with the blend the window would use
+            // (the backdrop behind the picture is the picture over the backdrop), the picture is
+            // copied, not blended, at every repaint, and the panel need not fill beneath it.
+            QPainter p(&result);
+            p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+            p.fillRect(result.rect(), backdrop);
         }
         QMutexLocker lock(&mutex);
         image = std::move(result);
@@ -315,6 +320,16 @@ void PictureWidget::startRender(const QSize &pixels, const QColor &backdrop)
         if (render->claim())
             render->runClaimed();
     });
+}
+
+void PictureWidget::prepare()
+{
+    if (!isVisibleTo(window()))
+        return;
+    const QSize pixels = pixelSize();
+    const QColor ground = backdrop();
+    if (needsRender(pixels, ground))
+        startRender(pixels, ground);
 }
 
 void PictureWidget::paintEvent(QPaintEvent *)
@@ -466,7 +481,8 @@ void PaletteButton::paintEvent(QPaintEvent *)
         paintTransparentCircle(p);
         return;
     }
-    if (!shortcuts) {
+    if (!keepsLayers(this)) {
+        m_face = QImage();
         QPainter p(this);
         paintFace(p);
         return;

@@ -13,11 +13,11 @@
 
 namespace qd::palette {
 
-// Repaints take shortcuts: drawn looks keep their face as an image, callout panels their rim,
-// pictures are laid on the one colour beneath them, and what a shown child panel covers is not
-// drawn under it. They draw what drawing everything afresh draws, to within one level of 255
-// where a kept layer's partly covered edge is blended; switched off, everything is drawn afresh,
-// which tests compare against.
+// Repaints take shortcuts: pictures are laid on the one colour beneath them, what a shown child
+// panel or such a picture covers is not filled under it, and at two or more pixels a design unit
+// (4K screens) drawn looks keep their face as an image and callout panels their rim. They draw
+// what drawing everything afresh draws, to within one level of 255 where a kept layer's partly
+// covered edge is blended; switched off, everything is drawn afresh, which tests compare against.
 void setRepaintShortcuts(bool on);
 bool repaintShortcuts();
 
@@ -34,6 +34,8 @@ public:
 protected:
     // Maps design units onto the widget's pixels.
     void applyDesignTransform(QPainter &painter, const QWidget *self) const;
+    // Whether a control drawn this large keeps its unchanging layers as images.
+    bool keepsLayers(const QWidget *self) const;
 
 private:
     QSizeF m_designSize{1, 1};
@@ -99,6 +101,9 @@ public:
     // The one colour the picture lies on, where its panel's interior is all that is beneath
     // it; the picture is then drawn laid on it, opaque. Invalid elsewhere.
     QColor backdrop() const;
+    // Starts drawing the picture at its present size on the thread pool, if it is shown with its
+    // window and not drawn at that size yet; its paint then takes the drawing over.
+    void prepare();
 
 protected:
     void paintEvent(QPaintEvent *) override;

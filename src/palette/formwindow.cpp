@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
 
 #include <art/artbook.h>
 #include <art/signtable.h>
@@ -260,7 +261,11 @@ void FormWindow::FormActivate()
     // it. That area is what Qt reports on every change; the frame it remembers can be stale: a
     // window manager that frames the window before it applies full screen (openbox) drops the
     // frame again without a resize, and frameGeometry() would go on counting the title bar.
-    const QSize outer = isFullScreen() ? size() : frameGeometry().size();
+    scaleTo(isFullScreen() ? size() : frameGeometry().size());
+}
+
+bool FormWindow::scaleTo(const QSize &outer)
+{
     // Exact quotients of the integers, each converted once to the nearest 32-bit float.
     const double sx = static_cast<float>(double(outer.width()) / canvasWidth);
     const double sy = static_cast<float>(double(outer.height()) / canvasHeight);
@@ -275,6 +280,17 @@ void FormWindow::FormActivate()
     }
     if (changed)
         relayout();
+    return changed;
+}
+
+void FormWindow::prepareFullScreenShow()
+{
+    QScreen *target = screen();
+    if (!isScaled() || isVisible() || !target)
+        return;
+    scaleTo(target->geometry().size());
+    for (PictureWidget *picture : findChildren<PictureWidget *>())
+        picture->prepare();
 }
 
 void FormWindow::runGuarded(const std::function<void()> &work)

@@ -44,6 +44,10 @@ public:
     // Runs on every activation and resize of a scaled window; unchanged factors change nothing.
     void FormActivate();
     QSizeF rootScale() const { return m_rootScale; }
+    // Lays a scaled window out for the full-screen size it will be shown at and starts drawing
+    // its shown pictures on the thread pool, so that they draw while the program goes on
+    // starting. The show that follows finds the same factors and the drawings under way.
+    void prepareFullScreenShow();
     int layoutCount() const { return m_layoutCount; }
     int activationCount() const { return m_activationCount; }
 
@@ -88,6 +92,7 @@ private:
     QWidget *createControl(const ControlSpec &spec, QWidget *parent);
     QString translated(const QString &text) const;
     void relayout();
+    bool scaleTo(const QSize &outer);
 
     QString m_instance;
     WindowDescription m_description;

@@ -113,6 +113,8 @@ Program::Program(const LinkSettings &settings)
                      [](const QString &text) { qd::palette::reportError(text); });
 
     m_main = std::make_unique<TMainClient>(*m_link);
+    // The main window's pictures draw on the pool while the other windows are made.
+    m_main->prepareFullScreenShow();
     m_settings = std::make_unique<TclientForm>(*m_link);
     // Discovery runs from the creation of the settings window on.
     m_link->start();

@@ -495,12 +495,20 @@ private slots:
 
     void keptDrawingsAreMadeOncePerSizeAndState()
     {
+        // Faces and rims are kept where a control is drawn at two pixels a unit or more (4K, and
+        // the larger controls on 1920 x 1080); each is drawn once per size and state, however
+        // often the window repaints. Smaller ones are drawn afresh and keep nothing.
         auto *toggle = MainClient()->control<qd::palette::PaletteButton>(QStringLiteral("enallagiIson"));
         auto *root = MainClient()->control<qd::palette::PanelWidget>(QStringLiteral("Panel1"));
         QVERIFY(toggle && root);
+        const auto kept = [](const QWidget *w, const qd::palette::DesignSized *d) {
+            return std::min(w->width() / d->designSize().width(), w->height() / d->designSize().height()) >= 2.0 ? 1
+                                                                                                                 : 0;
+        };
         MainClient()->repaint();
-        const int faces = toggle->faceDrawCount(), rims = root->rimDrawCount();
-        QVERIFY(faces >= 1 && rims >= 1);
+        int faces = toggle->faceDrawCount(), rims = root->rimDrawCount();
+        QCOMPARE(faces, kept(toggle, toggle));
+        QCOMPARE(rims, kept(root, root));
         for (int i = 0; i < 3; ++i)
             MainClient()->repaint();
         QCOMPARE(toggle->faceDrawCount(), faces);
@@ -509,15 +517,15 @@ private slots:
         toggle->setDown(true);
         MainClient()->repaint();
         MainClient()->repaint();
-        QCOMPARE(toggle->faceDrawCount(), faces + 1);
+        QCOMPARE(toggle->faceDrawCount(), faces += kept(toggle, toggle));
         toggle->setDown(false);
         MainClient()->setWindowState(Qt::WindowNoState);
         MainClient()->resize(MainClient()->size() - QSize(64, 48));
         QCoreApplication::processEvents();
         MainClient()->repaint();
         MainClient()->repaint();
-        QCOMPARE(toggle->faceDrawCount(), faces + 2);
-        QCOMPARE(root->rimDrawCount(), rims + 1);
+        QCOMPARE(toggle->faceDrawCount(), faces + kept(toggle, toggle));
+        QCOMPARE(root->rimDrawCount(), rims + kept(root, root));
         QD_VERIFY_DRAWN_AS_AFRESH(MainClient(), QStringLiteral("after a resize"));
     }
 
