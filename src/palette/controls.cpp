@@ -51,10 +51,10 @@ QFont designFont(double pixelSize, bool bold)
 
 bool DesignSized::keepsLayers(const QWidget *self) const
 {
-    // Below two pixels a unit, drawing a face or a rim afresh costs little and the image kept
-    // for it would cost memory on every screen; at 4K it is the other way round.
+    // Below two and a half pixels a unit (up to 1920 x 1080), drawing a face or a rim afresh
+    // costs little and an image kept for it would cost memory; at 4K it is the other way round.
     const double scale = std::min(self->width() / m_designSize.width(), self->height() / m_designSize.height());
-    return shortcuts && scale * self->devicePixelRatioF() >= 2.0;
+    return shortcuts && scale * self->devicePixelRatioF() >= 2.5;
 }
 
 void DesignSized::applyDesignTransform(QPainter &painter, const QWidget *self) const

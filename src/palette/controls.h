@@ -14,8 +14,8 @@
 namespace qd::palette {
 
 // Repaints take shortcuts: pictures are laid on the one colour beneath them, what a shown child
-// panel or such a picture covers is not filled under it, and at two or more pixels a design unit
-// (4K screens) drawn looks keep their face as an image and callout panels their rim. They draw
+// panel or such a picture covers is not filled under it, and from two and a half pixels a design
+// unit (4K screens) drawn looks keep their face as an image and callout panels their rim. They draw
 // what drawing everything afresh draws, to within one level of 255 where a kept layer's partly
 // covered edge is blended; switched off, everything is drawn afresh, which tests compare against.
 void setRepaintShortcuts(bool on);

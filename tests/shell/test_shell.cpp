@@ -495,14 +495,14 @@ private slots:
 
     void keptDrawingsAreMadeOncePerSizeAndState()
     {
-        // Faces and rims are kept where a control is drawn at two pixels a unit or more (4K, and
-        // the larger controls on 1920 x 1080); each is drawn once per size and state, however
+        // Faces and rims are kept where a control is drawn at two and a half pixels a unit or more
+        // (4K screens); each is drawn once per size and state, however
         // often the window repaints. Smaller ones are drawn afresh and keep nothing.
         auto *toggle = MainClient()->control<qd::palette::PaletteButton>(QStringLiteral("enallagiIson"));
         auto *root = MainClient()->control<qd::palette::PanelWidget>(QStringLiteral("Panel1"));
         QVERIFY(toggle && root);
         const auto kept = [](const QWidget *w, const qd::palette::DesignSized *d) {
-            return std::min(w->width() / d->designSize().width(), w->height() / d->designSize().height()) >= 2.0 ? 1
+            return std::min(w->width() / d->designSize().width(), w->height() / d->designSize().height()) >= 2.5 ? 1
                                                                                                                  : 0;
         };
         MainClient()->repaint();
