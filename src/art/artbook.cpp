@@ -15,8 +15,6 @@
 #include <QResource>
 #include <QtEndian>
 
-#include <thread>
-
 namespace qd::art {
 
 namespace {
@@ -269,21 +267,14 @@ ArtBook ArtBook::fromSources()
 const ArtBook &ArtBook::instance()
 {
     static const ArtBook book = [] {
-        // Reading the packed book needs no font and no GUI thread, registering the fonts needs
-        // no book: the two run side by side.
-        const QByteArray packed = resourceBytes(QStringLiteral(":/artbook.bin"));
-        ArtBook read;
-        QString error = QStringLiteral("no packed book");
-        std::thread reader;
-        if (!packed.isEmpty()) {
-            error.clear();
-            reader = std::thread([&] { read = fromPacked(packed, &error); });
-        }
         textFamilyName();
-        if (reader.joinable())
-            reader.join();
-        if (error.isEmpty())
-            return read;
+        const QByteArray packed = resourceBytes(QStringLiteral(":/artbook.bin"));
+        if (!packed.isEmpty()) {
+            QString error;
+            ArtBook b = fromPacked(packed, &error);
+            if (error.isEmpty())
+                return b;
+        }
         // A build of the art library alone has no packed book; the sources draw the same.
         return fromSources();
     }();
