@@ -453,6 +453,9 @@ void repaintSection()
                                 .arg(MainClient()->height())
                                 .toLatin1();
     compare(name.constData(), value, floor, "(floor: a full-screen window filled with one colour)");
+    if (MainClient()->width() >= 3840)
+        line("  4K repaint target p50 <= 8 ms, p99 <= 16 ms: %s",
+             value.p50 <= 8000 && value.p99 <= 16000 ? "met" : "MISSED");
 }
 
 void rescaleSection()

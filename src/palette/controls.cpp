@@ -153,34 +153,18 @@ void PanelWidget::paintEvent(QPaintEvent *)
         p.fillRect(rect(), looks.color(QStringLiteral("plainpanel"), QStringLiteral("fill")));
         return;
     }
-    const QRect inner = opaqueInterior();
-    if (!keepsLayers(this) || devicePixelRatioF() != 1.0 || inner.isEmpty()) {
+    if (!keepsLayers(this) || devicePixelRatioF() != 1.0) {
         m_rim = Rim();
         drawCallout(p);
         return;
     }
-    // The interior is one colour; only the rim, with its outline, corners and pointer, needs
-    // the antialiased outline, and that is drawn once per size into four strips around it.
-    if (m_rim.size != size()) {
-        m_rim.size = size();
-        const QRect strips[4] = {QRect(0, 0, width(), inner.top()),
-                                 QRect(0, inner.bottom() + 1, width(), height() - inner.bottom() - 1),
-                                 QRect(0, inner.top(), inner.left(), inner.height()),
-                                 QRect(inner.right() + 1, inner.top(), width() - inner.right() - 1, inner.height())};
-        for (int i = 0; i < 4; ++i) {
-            m_rim.at[i] = strips[i].topLeft();
-            m_rim.strip[i] = QImage(strips[i].size(), QImage::Format_ARGB32_Premultiplied);
-            m_rim.strip[i].fill(Qt::transparent);
-            QPainter sp(&m_rim.strip[i]);
-            // A whole-pixel shift: the outline falls on the very pixels it would on the window.
-            sp.translate(-strips[i].topLeft());
-            drawCallout(sp);
-        }
-        ++m_rimDraws;
-    }
+    // The body is one colour; only the rim, with its outline, corners and pointer, needs the
+    // antialiased outline, and that is drawn once per size into a few thin pieces.
+    if (m_rim.size != size())
+        buildRim();
     // A picture laid on this fill paints every pixel of its rectangle in the same pass; a panel
     // without child panels leaves those out with plain rectangles, no clip.
-    QRegion interior(inner);
+    QRegion interior = m_rim.interior;
     if (covered.isEmpty()) {
         for (QObject *child : children()) {
             auto *picture = qobject_cast<PictureWidget *>(child);
@@ -191,8 +175,57 @@ void PanelWidget::paintEvent(QPaintEvent *)
     const QColor fill = looks.color(m_look, QStringLiteral("fill"));
     for (const QRect &part : interior)
         p.fillRect(part, fill);
-    for (int i = 0; i < 4; ++i)
-        p.drawImage(m_rim.at[i], m_rim.strip[i]);
+    for (const auto &[at, piece] : std::as_const(m_rim.pieces))
+        p.drawImage(at, piece);
+}
+
+void PanelWidget::buildRim()
+{
+    // In design units: the body's edge lies half a unit in from the panel's edge (below the
+    // pointer at the top), its outline is a pen one unit wide on it, its corners are rounded by
+    // the radius, and the pointer stands on the top edge. Each piece gets a pixel of margin.
+    const LookSet &looks = LookSet::instance();
+    const QSizeF size = designSize();
+    const double pointerW = looks.number(m_look, QStringLiteral("pointerWidth"), 23);
+    const double pointerL = looks.number(m_look, QStringLiteral("pointerLength"), 11);
+    const double corner = looks.number(m_look, QStringLiteral("radius"), 5) + 1.5;
+    const double sx = width() / size.width(), sy = height() / size.height();
+    const auto below = [](double v, double scale) { return int(std::floor(v * scale)) - 1; };
+    const auto above = [](double v, double scale) { return int(std::ceil(v * scale)) + 1; };
+    const int w = width(), h = height();
+    const int edgeTop = below(pointerL - 1.0, sy), edgeTopEnd = above(pointerL + 1.0, sy);
+    const int left = above(1.5, sx), right = below(size.width() - 1.5, sx);
+    const int bottom = below(size.height() - 1.5, sy);
+    const int cornerW = above(corner, sx), cornerTop = above(pointerL + corner, sy);
+    const int cornerBottom = below(size.height() - corner, sy);
+    const double mid = size.width() / 2;
+    QRegion rim;
+    rim += QRect(QPoint(0, edgeTop), QPoint(w - 1, edgeTopEnd - 1));      // top edge
+    rim += QRect(QPoint(0, bottom), QPoint(w - 1, h - 1));                // bottom edge
+    rim += QRect(QPoint(0, edgeTop), QPoint(left - 1, h - 1));            // left edge
+    rim += QRect(QPoint(right, edgeTop), QPoint(w - 1, h - 1));           // right edge
+    rim += QRect(QPoint(0, edgeTop), QPoint(cornerW - 1, cornerTop - 1)); // the four corners
+    rim += QRect(QPoint(w - cornerW, edgeTop), QPoint(w - 1, cornerTop - 1));
+    rim += QRect(QPoint(0, cornerBottom), QPoint(cornerW - 1, h - 1));
+    rim += QRect(QPoint(w - cornerW, cornerBottom), QPoint(w - 1, h - 1));
+    rim += QRect(QPoint(below(mid - pointerW / 2 - 1, sx), 0), // the pointer
+                 QPoint(above(mid + pointerW / 2 + 1, sx) - 1, above(pointerL + 1.5, sy) - 1));
+    rim &= rect();
+    m_rim = Rim();
+    m_rim.size = this->size();
+    // Above the top edge, outside the pointer, the panel draws nothing.
+    m_rim.interior = QRegion(QRect(QPoint(0, edgeTopEnd), QPoint(w - 1, h - 1))) - rim;
+    for (const QRect &piece : rim) {
+        QImage image(piece.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter ip(&image);
+        // A whole-pixel shift: the outline falls on the very pixels it would on the window.
+        ip.translate(-piece.topLeft());
+        drawCallout(ip);
+        ip.end();
+        m_rim.pieces.append({piece.topLeft(), std::move(image)});
+    }
+    ++m_rimDraws;
 }
 
 void PanelWidget::drawCallout(QPainter &p)

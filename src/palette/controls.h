@@ -72,14 +72,15 @@ private:
     // The callout's outline in design units, built once: a repaint of a key's hover disc
     // repaints the panel beneath it, which should not rebuild the path each time.
     QPainterPath m_callout;
-    // The callout's rim around its one-colour interior, as four strips at the panel's size:
-    // a thin frame's worth of memory, where a picture of the whole panel would cost a window's
-    // worth on a 4K screen.
+    void buildRim();
+    // The callout's rim around its one-colour body, in thin pieces at the panel's size: the
+    // outline along the edges, the rounded corners and the pointer. A thin frame's worth of
+    // memory, where a picture of the whole panel would cost a window's worth on a 4K screen.
     struct Rim
     {
         QSize size;
-        QPoint at[4];
-        QImage strip[4];
+        QRegion interior; // the body's one colour, filled plainly
+        QList<std::pair<QPoint, QImage>> pieces;
     };
     Rim m_rim;
     int m_rimDraws = 0;
