@@ -28,7 +28,7 @@ struct InkShape
 // sharp at any screen resolution. Their sources are :/art/*.json and the sign table, whose glyphs
 // come from the bundled fonts; the build turns them into one packed book (:/artbook.bin) with every
 // outline already made, so that start-up reads it without parsing JSON or asking a font for a
-// single outline. The first call to instance() registers the bundled fonts, so it needs the
+// single outline. The first call to instance() registers the bundled text fonts, so it needs the
 // QGuiApplication to exist.
 class ArtBook
 {
