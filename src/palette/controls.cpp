@@ -27,11 +27,6 @@ void setRepaintShortcuts(bool on)
     shortcuts = on;
 }
 
-bool repaintShortcuts()
-{
-    return shortcuts;
-}
-
 namespace {
 QString textFamily()
 {

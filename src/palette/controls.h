@@ -19,7 +19,6 @@ namespace qd::palette {
 // what drawing everything afresh draws, to within one level of 255 where a kept layer's partly
 // covered edge is blended; switched off, everything is drawn afresh, which tests compare against.
 void setRepaintShortcuts(bool on);
-bool repaintShortcuts();
 
 // Every drawn control paints in its own design units: the widget's pixel size divided
 // by its design size gives the scale, so nested, non-uniform scales need no bookkeeping
@@ -67,12 +66,12 @@ protected:
 
 private:
     void drawCallout(QPainter &p);
+    void buildRim();
 
     QString m_look;
     // The callout's outline in design units, built once: a repaint of a key's hover disc
     // repaints the panel beneath it, which should not rebuild the path each time.
     QPainterPath m_callout;
-    void buildRim();
     // The callout's rim around its one-colour body, in thin pieces at the panel's size: the
     // outline along the edges, the rounded corners and the pointer. A thin frame's worth of
     // memory, where a picture of the whole panel would cost a window's worth on a 4K screen.
