@@ -44,17 +44,23 @@ QFont designFont(double pixelSize, bool bold)
 }
 } // namespace
 
+QSizeF DesignSized::unitScale(const QWidget *self) const
+{
+    return QSizeF(self->width() / m_designSize.width(), self->height() / m_designSize.height());
+}
+
 bool DesignSized::keepsLayers(const QWidget *self) const
 {
     // Below two and a half pixels a unit (up to 1920 x 1080), drawing a face or a rim afresh
     // costs little and an image kept for it would cost memory; at 4K it is the other way round.
-    const double scale = std::min(self->width() / m_designSize.width(), self->height() / m_designSize.height());
-    return shortcuts && scale * self->devicePixelRatioF() >= 2.5;
+    const QSizeF scale = unitScale(self);
+    return shortcuts && std::min(scale.width(), scale.height()) * self->devicePixelRatioF() >= 2.5;
 }
 
 void DesignSized::applyDesignTransform(QPainter &painter, const QWidget *self) const
 {
-    painter.scale(self->width() / m_designSize.width(), self->height() / m_designSize.height());
+    const QSizeF scale = unitScale(self);
+    painter.scale(scale.width(), scale.height());
 }
 
 PanelWidget::PanelWidget(const QString &look, QWidget *parent) : QWidget(parent), m_look(look)
@@ -72,20 +78,28 @@ QColor PanelWidget::fillColor() const
                : looks.color(QStringLiteral("plainpanel"), QStringLiteral("fill"));
 }
 
-QRect PanelWidget::opaqueInterior() const
+PanelWidget::CalloutLook PanelWidget::calloutLook() const
 {
     const LookSet &looks = LookSet::instance();
-    const bool callout = m_look == QLatin1String("calloutpanelstyle");
+    return {looks.number(m_look, QStringLiteral("pointerWidth"), 23),
+            looks.number(m_look, QStringLiteral("pointerLength"), 11),
+            looks.number(m_look, QStringLiteral("radius"), 5)};
+}
+
+QRect PanelWidget::opaqueInterior() const
+{
     if (fillColor().alpha() != 255)
         return {};
-    if (!callout)
+    if (m_look != QLatin1String("calloutpanelstyle"))
         return rect();
     // The body is a rounded rectangle below the pointer; one unit more than the corner radius
     // inside it every pixel is the fill, under any transform the panel is drawn with.
+    const CalloutLook callout = calloutLook();
     const QSizeF size = designSize();
-    const double pointerL = looks.number(m_look, QStringLiteral("pointerLength"), 11);
-    const double inset = looks.number(m_look, QStringLiteral("radius"), 5) + 1.5;
-    const double sx = width() / size.width(), sy = height() / size.height();
+    const double pointerL = callout.pointerLength;
+    const double inset = callout.radius + 1.5;
+    const QSizeF scale = unitScale(this);
+    const double sx = scale.width(), sy = scale.height();
     const int left = int(std::ceil(inset * sx)), top = int(std::ceil((pointerL + inset) * sy));
     const int right = int(std::floor((size.width() - inset) * sx));
     const int bottom = int(std::floor((size.height() - inset) * sy));
@@ -103,12 +117,13 @@ bool PanelWidget::showsPlainFill(const QRect &area) const
     // Inside the body's outline (a pen one unit wide on its edge, half a unit in from the panel's
     // own edge, the pointer standing on top) lies a rounded rectangle of nothing but fill. It is
     // convex, so an area with a pixel's margin around it lies inside when its four corners do.
-    const LookSet &looks = LookSet::instance();
+    const CalloutLook callout = calloutLook();
     const QSizeF size = designSize();
-    const double pointerL = looks.number(m_look, QStringLiteral("pointerLength"), 11);
-    const double radius = looks.number(m_look, QStringLiteral("radius"), 5) - 0.5;
+    const double pointerL = callout.pointerLength;
+    const double radius = callout.radius - 0.5;
     const QRectF inner(1.0, pointerL + 0.5, size.width() - 2.0, size.height() - pointerL - 1.5);
-    const double sx = width() / size.width(), sy = height() / size.height();
+    const QSizeF scale = unitScale(this);
+    const double sx = scale.width(), sy = scale.height();
     const QRectF margined = QRectF(area).adjusted(-1, -1, 1, 1);
     for (const QPointF &pixel :
          {margined.topLeft(), margined.topRight(), margined.bottomLeft(), margined.bottomRight()}) {
@@ -143,9 +158,8 @@ void PanelWidget::paintEvent(QPaintEvent *)
     const QRegion covered = coveredByChildPanels(this);
     if (!covered.isEmpty())
         p.setClipRegion(QRegion(rect()) - covered);
-    const LookSet &looks = LookSet::instance();
     if (m_look != QLatin1String("calloutpanelstyle")) {
-        p.fillRect(rect(), looks.color(QStringLiteral("plainpanel"), QStringLiteral("fill")));
+        p.fillRect(rect(), fillColor());
         return;
     }
     if (!keepsLayers(this) || devicePixelRatioF() != 1.0) {
@@ -167,7 +181,7 @@ void PanelWidget::paintEvent(QPaintEvent *)
                 interior -= picture->geometry();
         }
     }
-    const QColor fill = looks.color(m_look, QStringLiteral("fill"));
+    const QColor fill = fillColor();
     for (const QRect &part : interior)
         p.fillRect(part, fill);
     for (const auto &[at, piece] : std::as_const(m_rim.pieces))
@@ -179,12 +193,13 @@ void PanelWidget::buildRim()
     // In design units: the body's edge lies half a unit in from the panel's edge (below the
     // pointer at the top), its outline is a pen one unit wide on it, its corners are rounded by
     // the radius, and the pointer stands on the top edge. Each piece gets a pixel of margin.
-    const LookSet &looks = LookSet::instance();
+    const CalloutLook callout = calloutLook();
     const QSizeF size = designSize();
-    const double pointerW = looks.number(m_look, QStringLiteral("pointerWidth"), 23);
-    const double pointerL = looks.number(m_look, QStringLiteral("pointerLength"), 11);
-    const double corner = looks.number(m_look, QStringLiteral("radius"), 5) + 1.5;
-    const double sx = width() / size.width(), sy = height() / size.height();
+    const double pointerW = callout.pointerWidth;
+    const double pointerL = callout.pointerLength;
+    const double corner = callout.radius + 1.5;
+    const QSizeF scale = unitScale(this);
+    const double sx = scale.width(), sy = scale.height();
     const auto below = [](double v, double scale) { return int(std::floor(v * scale)) - 1; };
     const auto above = [](double v, double scale) { return int(std::ceil(v * scale)) + 1; };
     const int w = width(), h = height();
@@ -227,10 +242,11 @@ void PanelWidget::drawCallout(QPainter &p)
 {
     const LookSet &looks = LookSet::instance();
     if (m_callout.isEmpty()) {
+        const CalloutLook callout = calloutLook();
         const QSizeF size = designSize();
-        const double pointerW = looks.number(m_look, QStringLiteral("pointerWidth"), 23);
-        const double pointerL = looks.number(m_look, QStringLiteral("pointerLength"), 11);
-        const double radius = looks.number(m_look, QStringLiteral("radius"), 5);
+        const double pointerW = callout.pointerWidth;
+        const double pointerL = callout.pointerLength;
+        const double radius = callout.radius;
         QPainterPath body;
         body.addRoundedRect(QRectF(0.5, pointerL, size.width() - 1, size.height() - pointerL - 0.5), radius, radius);
         QPainterPath pointer;
@@ -244,7 +260,7 @@ void PanelWidget::drawCallout(QPainter &p)
     p.setRenderHint(QPainter::Antialiasing);
     applyDesignTransform(p, this);
     p.setPen(QPen(looks.color(m_look, QStringLiteral("outline")), 1.0));
-    p.setBrush(looks.color(m_look, QStringLiteral("fill")));
+    p.setBrush(fillColor());
     p.drawPath(m_callout);
 }
 
@@ -337,12 +353,18 @@ bool PictureWidget::needsRender(const QSize &pixels, const QColor &backdrop) con
     return !(m_render && m_render->pixels == pixels && m_render->backdrop == backdrop);
 }
 
-void PictureWidget::startRender(const QSize &pixels, const QColor &backdrop)
+std::shared_ptr<PictureWidget::Render> PictureWidget::newRender(const QSize &pixels, const QColor &backdrop) const
 {
     auto render = std::make_shared<Render>();
     render->art = m_art;
     render->pixels = pixels;
     render->backdrop = backdrop;
+    return render;
+}
+
+void PictureWidget::startRender(const QSize &pixels, const QColor &backdrop)
+{
+    auto render = newRender(pixels, backdrop);
     m_render = render;
     QThreadPool::globalInstance()->start([render] {
         if (render->claim())
@@ -371,17 +393,10 @@ void PictureWidget::paintEvent(QPaintEvent *)
             // The first of this window's pictures to paint at a new size: its shown siblings
             // that also need drawing start now, side by side, and paint in turn after it.
             for (PictureWidget *other : window()->findChildren<PictureWidget *>()) {
-                if (other == this || !other->isVisible())
-                    continue;
-                const QSize otherPixels = other->pixelSize();
-                const QColor otherGround = other->backdrop();
-                if (other->needsRender(otherPixels, otherGround))
-                    other->startRender(otherPixels, otherGround);
+                if (other != this)
+                    other->prepare();
             }
-            m_render = std::make_shared<Render>();
-            m_render->art = m_art;
-            m_render->pixels = pixels;
-            m_render->backdrop = ground;
+            m_render = newRender(pixels, ground);
         }
         const std::shared_ptr<Render> render = std::move(m_render);
         m_cache = QPixmap::fromImage(render->take());

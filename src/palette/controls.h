@@ -33,6 +33,8 @@ public:
 protected:
     // Maps design units onto the widget's pixels.
     void applyDesignTransform(QPainter &painter, const QWidget *self) const;
+    // Pixels a design unit along x and y, as the design transform draws them.
+    QSizeF unitScale(const QWidget *self) const;
     // Whether a control drawn this large keeps its unchanging layers as images.
     bool keepsLayers(const QWidget *self) const;
 
@@ -65,6 +67,12 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    // The callout look's pointer and corners, in design units.
+    struct CalloutLook
+    {
+        double pointerWidth, pointerLength, radius;
+    };
+    CalloutLook calloutLook() const;
     void drawCallout(QPainter &p);
     void buildRim();
 
@@ -111,6 +119,7 @@ protected:
 private:
     struct Render;
     QSize pixelSize() const;
+    std::shared_ptr<Render> newRender(const QSize &pixels, const QColor &backdrop) const;
     bool needsRender(const QSize &pixels, const QColor &backdrop) const;
     void startRender(const QSize &pixels, const QColor &backdrop);
 
